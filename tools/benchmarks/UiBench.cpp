@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 
 #include <xcb/shm.h>
 
@@ -119,7 +121,11 @@ struct Settle {
 
 class Bench {
 public:
-    explicit Bench(const QString& photo) : m_photo(photo) {}
+    explicit Bench(const QString& photo)
+        : m_photo(photo)
+        , m_trace(qEnvironmentVariableIsSet("STROVANE_BENCH_TRACE"))
+    {
+    }
 
     bool start()
     {
@@ -168,6 +174,8 @@ public:
             const cv::Mat now = look();
             if (!same(now, last)) {
                 lastChange = double(m_clock.elapsed());
+                if (m_trace)
+                    std::fprintf(stderr, "%s view changed\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")));
                 if (s.firstChangeMs < 0)
                     s.firstChangeMs = lastChange - since;
                 last = now;
@@ -183,6 +191,14 @@ public:
     {
         xdotool({"mousemove", "--window", m_window, QString::number(x), QString::number(y), "click", "--delay", "1", "1"});
     }
+    // A tool button's tooltip comes up over the view when the pointer
+    // rests on the button: it moves on to `rest`, as the user's hand does
+    // once the button is clicked.
+    void clickAndMoveOn(int x, int y, const QPoint& rest)
+    {
+        xdotool({"mousemove", "--window", m_window, QString::number(x), QString::number(y), "click", "--delay", "1", "1",
+                 "mousemove", "--window", m_window, QString::number(rest.x()), QString::number(rest.y())});
+    }
     QSize size() const
     {
         const QRegularExpressionMatch m = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(xdotool({"getwindowgeometry", m_window}));
@@ -191,6 +207,9 @@ public:
 
 private:
     QString m_photo;
+    // Each change of the view on stderr, in wall-clock time, to lay beside
+    // the program's own log.
+    bool m_trace;
     QTemporaryDir m_home;
     QProcess m_program;
     QString m_window;
@@ -234,6 +253,7 @@ int main(int argc, char** argv)
     b.key("Escape");
     b.watch(b.now(), 1000);
     const QSize w = b.size();
+    const QPoint statusBar(w.width() / 3, w.height() - 12);
 
     std::vector<double> styles;
     for (int n = 0; n < std::min(runs, 13); ++n) {
@@ -267,13 +287,13 @@ int main(int argc, char** argv)
     auto zoom = [&](const char* style) {
         const cv::Mat before = b.look();
         const double t = b.now();
-        b.click(80, 41);
+        b.clickAndMoveOn(80, 41, statusBar);
         const Settle s = b.watch(t, 1500, 120000, before);
         line(qPrintable(QStringLiteral("zoom fit -> 100 %, %1: first change").arg(QLatin1String(style))),
              s.firstChangeMs, "<= 100");
         line(qPrintable(QStringLiteral("zoom fit -> 100 %, %1: settled").arg(QLatin1String(style))), s.settledMs,
              "<= 1000");
-        b.click(112, 41);
+        b.clickAndMoveOn(112, 41, statusBar);
         b.watch(b.now());
     };
     // Back to the default settings: every style click undone.
