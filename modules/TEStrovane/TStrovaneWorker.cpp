@@ -176,12 +176,6 @@ QString TStrovaneWorker::proc(TSFbo& output)
         m_backdropInput = input.uid();
     }
 
-    TSFbo scaled(sizes.preprocessing, kInputFormat);
-    TSFbo::blitFramebuffer(scaled, input, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    scaled.setScale(sizes.preprocessingScale);
-    scaled.setUid(input.uid());
-    input = TSFbo();
-
     TSFbo working = decimated;
     if (sizes.working != decimated.size()) {
         working = TSFbo(sizes.working, kInputFormat);
@@ -197,13 +191,13 @@ QString TStrovaneWorker::proc(TSFbo& output)
 
     updateStageParams();
 
-    const quint32 preprocessingUid = TUid::hash(SizePolicy::kWorkingSide, scaled.uid());
-    TSFbo preprocessed = preprocess(scaled, preprocessingUid);
+    const quint32 preprocessingUid = TUid::hash(SizePolicy::kWorkingSide, input.uid());
+    TSFbo preprocessed = preprocess(input, sizes, preprocessingUid);
+    input = TSFbo();
     if (superseded())
         return QString();
     placeStrokes(preprocessed);
     preprocessed = TSFbo();
-    scaled = TSFbo();
     if (superseded())
         return QString();
     m_regions = regionsFor(inputSize, sizes.working);
@@ -293,8 +287,9 @@ void TStrovaneWorker::fillOutside(TSFbo& target) const
     TSFbo::blitFramebuffer(target, m_backdrop, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 
-// The line image (cached with the flow field under one identity).
-TSFbo TStrovaneWorker::preprocess(const TSFbo& scaled, quint32 uid)
+// The line image (cached with the flow field under one identity), made
+// from the input at the preprocessing size.
+TSFbo TStrovaneWorker::preprocess(const TSFbo& input, const SizePolicy& sizes, quint32 uid)
 {
     const QString preprocessingCache = cacheName(kPreprocessingCache, request().background);
     const QString flowFieldCache = cacheName(kFlowFieldCache, request().background);
@@ -305,6 +300,9 @@ TSFbo TStrovaneWorker::preprocess(const TSFbo& scaled, quint32 uid)
     if (hit)
         return preprocessed;
     StageTimer t("preprocessing");
+    TSFbo scaled(sizes.preprocessing, kInputFormat);
+    TSFbo::blitFramebuffer(scaled, input, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    scaled.setScale(sizes.preprocessingScale);
     qDebug() << "preprocResult computation is triggered" << scaled.size();
     preprocessed = TSFbo(scaled.size(), kStageFormat);
     m_flowField = TSFbo(scaled.size(), kFlowFormat);

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+struct SizePolicy;
+
 // The GPU worker of the painting effect: turns the request's photograph into
 // the painting through a fixed chain of stages, keeping the three expensive
 // intermediate results (preprocessing, adjustment, painting) in the named
@@ -75,7 +77,7 @@ private:
     void updateStageParams();
     template <typename Make>
     TSFbo cachedStage(const QString& cache, const char* stage, quint32 uid, Make make);
-    TSFbo preprocess(const TSFbo& scaled, quint32 uid);
+    TSFbo preprocess(const TSFbo& input, const SizePolicy& sizes, quint32 uid);
     void placeStrokes(const TSFbo& preprocessed);
     TSFbo finish(TSFbo& painted, const QSize& requestSize, double reduction);
     Regions regionsFor(const QSize& inputSize, const QSize& working);
