@@ -136,6 +136,9 @@ public:
         env.insert("HOME", m_home.path());
         env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         env.insert("XDG_DATA_HOME", m_home.filePath("data"));
+        // No caches either: Mesa keeps its compiled shaders under the
+        // account's home, not under HOME, unless told.
+        env.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
         env.insert("XDG_RUNTIME_DIR", runtime);
         env.insert("STROVANE_UPDATE_URL", "https://127.0.0.1:1/none");
         m_program.setProcessEnvironment(env);
