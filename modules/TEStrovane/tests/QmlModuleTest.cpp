@@ -29,10 +29,12 @@ TEST(QmlModule, ImportingTheModuleRegistersTheTypeTheEffectAndTheResources)
         EXPECT_TRUE(QFile::exists(shaders + QLatin1String(name) + QStringLiteral(".frag"))) << name;
     for (const char* name : {"fullscreen", "texturizer", "painter"})
         EXPECT_TRUE(QFile::exists(shaders + QLatin1String(name) + QStringLiteral(".vert"))) << name;
-    for (const char* screen : {"TModuleEntry", "TWalkThrough", "TMainPreferenceDialog", "TestCodeStrovane", "TStartup",
-                               "TMainPreference"})
-        EXPECT_TRUE(QFile::exists(QStringLiteral(":/TEStrovane/") + QLatin1String(screen) + QStringLiteral(".qml")))
-            << screen;
+    // The screens come compiled with the plug-in.
+    for (const char* screen : {"TModuleEntry", "TStylePanel", "HSLCrossHatchingOverlay", "TWalkThrough",
+                               "TMainPreferenceDialog", "TestCodeStrovane", "TStartup", "TMainPreference"}) {
+        QQmlComponent document(&engine, QUrl(QStringLiteral("qrc:/TEStrovane/%1.qml").arg(QLatin1String(screen))));
+        EXPECT_TRUE(document.isReady()) << screen << ": " << document.errorString().toStdString();
+    }
 
     QQmlComponent bench(&engine, QUrl(QStringLiteral("qrc:/TEStrovane/TestCodeStrovane.qml")));
     std::unique_ptr<QObject> benchScreen(bench.create());
@@ -43,3 +45,4 @@ TEST(QmlModule, ImportingTheModuleRegistersTheTypeTheEffectAndTheResources)
     ASSERT_TRUE(screen) << entry.errorString().toStdString();
     EXPECT_TRUE(screen->property("teffect").value<QObject*>());
 }
+
