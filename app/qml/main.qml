@@ -52,6 +52,9 @@ ApplicationWindow {
     readonly property string paintingModuleUrl: "qrc:/TEStrovane/TModuleEntry.qml"
     readonly property string shellUrl: "qrc:/TEHistoryRoll/TModuleEntry.qml"
 
+    // The painting's shaders are made ready while the window comes up.
+    TPaintingWarmUp {}
+
     function prepareToQuitApp() {
         if (!moduleLoader.item || !moduleLoader.item.teffect) {
             console.log("Qt.quit called directly ____________")

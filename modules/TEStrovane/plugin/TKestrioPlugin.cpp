@@ -3,6 +3,7 @@
 #include "StrovaneModule.h"
 #include "TStrovane.h"
 #include "THueRangeMarks.h"
+#include "TPaintingWarmUp.h"
 #include "TStyleThumbnailProvider.h"
 #include "TStyleThumbnails.h"
 
@@ -29,6 +30,7 @@ void TKestrioPlugin::registerTypes(const char* uri)
     qmlRegisterType<TStrovane>(uri, 1, 0, "TStrovane");
     qmlRegisterType<THueRangeMarks>(uri, 1, 0, "THueRangeMarks");
     qmlRegisterType<TStyleThumbnails>(uri, 1, 0, "TStyleThumbnails");
+    qmlRegisterType<TPaintingWarmUp>(uri, 1, 0, "TPaintingWarmUp");
     registerStrovaneClasses();
 }
 

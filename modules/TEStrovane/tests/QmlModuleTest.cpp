@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,3 +47,16 @@ TEST(QmlModule, ImportingTheModuleRegistersTheTypeTheEffectAndTheResources)
     EXPECT_TRUE(screen->property("teffect").value<QObject*>());
 }
 
+// The program paints a made-up picture in the background as it starts;
+// it finishes and lets its effect go.
+TEST(QmlModule, TheWarmUpPaintsOnceAndEnds)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.5\nimport TEStrovane 1.0\nTPaintingWarmUp {}", QUrl());
+    std::unique_ptr<QObject> warmUp(component.create());
+    ASSERT_TRUE(warmUp) << component.errorString().toStdString();
+    EXPECT_FALSE(warmUp->property("done").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warmUp->property("done").toBool(); }, 120000));
+}
