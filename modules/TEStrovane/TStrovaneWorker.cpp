@@ -211,14 +211,22 @@ QString TStrovaneWorker::proc(TSFbo& output)
     TSFbo adjusted = cachedStage(kBasicAdjustmentCache, "adjustment", basicUid, [&] {
         qDebug() << "basicAdjustOutput computation start" << sizes.working << glRAMSizeKB();
         TSFbo result(sizes.working, kStageFormat), scratch(sizes.working, kStageFormat);
+        // Newer work goes first between passes: at a first start each pass
+        // waits for its shaders to be compiled.
         basicAdjust(working, scratch, result);
+        if (superseded())
+            return TSFbo();
         const TGL::Scissor confined(m_regions.adjust);
         hslAdjust(result, scratch);
+        if (superseded())
+            return TSFbo();
         vignette(scratch, result);
         qDebug() << "finish basic adjustment.";
         return result;
     });
     working = TSFbo();
+    if (adjusted.isEmpty())
+        return QString(); // a newer request waits
 
     // A preview's paint may be thinned out (see painting()): previews and
     // results never share a painting.
