@@ -20,6 +20,16 @@ TStrovane::TStrovane(QObject* parent)
 
 TStrovane::~TStrovane() = default;
 
+std::unique_ptr<TStrovane> TStrovane::backgroundPainter()
+{
+    auto effect = std::make_unique<TStrovane>();
+    effect->setNotificationEnabled(false);
+    effect->setBackground(true);
+    effect->setShowPainting(false);
+    effect->setLowResolutionMode(false);
+    return effect;
+}
+
 bool TStrovane::showPainting() const
 {
     return stateData().value(kShowPainting).toBool();

@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <memory>
+
 #define STROVANE_PROPERTY(key, CType, ...) Q_PROPERTY(CType key READ key WRITE set##key NOTIFY key##Changed)
 #define STROVANE_GETTER(key, CType, ...) \
     CType key() const { return paramValue(QStringLiteral(#key)).value<CType>(); }
@@ -29,6 +31,9 @@ class TStrovane : public TEffectMask {
 public:
     explicit TStrovane(QObject* parent = nullptr);
     ~TStrovane() override;
+    // An effect that paints for its owner alone: values are set silently,
+    // its requests wait behind the user's and it shows nothing as it paints.
+    static std::unique_ptr<TStrovane> backgroundPainter();
 
     STROVANE_PARAMS(STROVANE_GETTER)
     bool showPainting() const;

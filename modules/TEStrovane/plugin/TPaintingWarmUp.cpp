@@ -8,12 +8,8 @@
 
 TPaintingWarmUp::TPaintingWarmUp(QObject* parent)
     : QObject(parent)
-    , m_effect(std::make_unique<TStrovane>())
+    , m_effect(TStrovane::backgroundPainter())
 {
-    m_effect->setNotificationEnabled(false);
-    m_effect->setBackground(true);
-    m_effect->setShowPainting(false);
-    m_effect->setLowResolutionMode(false);
     m_effect->setDecimation(kDecimation);
     connect(m_effect.get(), &TEffect::procFinished, this, [this] {
         // Not from inside the effect's own signal.

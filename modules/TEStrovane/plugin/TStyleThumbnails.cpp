@@ -56,13 +56,8 @@ QImage toImage(const cv::Mat& bgr16)
 
 TStyleThumbnails::TStyleThumbnails(QObject* parent)
     : QObject(parent)
-    , m_effect(std::make_unique<TStrovane>())
+    , m_effect(TStrovane::backgroundPainter())
 {
-    // Values are set silently; only its own requests paint, behind the user's.
-    m_effect->setNotificationEnabled(false);
-    m_effect->setBackground(true);
-    m_effect->setShowPainting(false);
-    m_effect->setLowResolutionMode(false);
     connect(m_effect.get(), &TEffect::procFinished, this, &TStyleThumbnails::finished);
 }
 
