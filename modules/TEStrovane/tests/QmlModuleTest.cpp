@@ -11,14 +11,28 @@
 
 #include <memory>
 
-TEST(QmlModule, ImportingTheModuleRegistersTheTypeTheEffectAndTheResources)
-{
+class QmlModule : public ::testing::Test {
+protected:
+    QmlModule() { engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml")); }
+
+    // An object of the module's type declared as `body`; null (with the
+    // engine's complaint) when it cannot be made.
+    std::unique_ptr<QObject> make(const char* body)
+    {
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick 2.5\nimport TEStrovane 1.0\n") + body, QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_TRUE(object) << component.errorString().toStdString();
+        return object;
+    }
+
     QQmlEngine engine;
-    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.5\nimport TEStrovane 1.0\nTStrovane { stroke_brush_size: 0.75 }", QUrl());
-    std::unique_ptr<QObject> effect(component.create());
-    ASSERT_TRUE(effect) << component.errorString().toStdString();
+};
+
+TEST_F(QmlModule, ImportingTheModuleRegistersTheTypeTheEffectAndTheResources)
+{
+    const std::unique_ptr<QObject> effect = make("TStrovane { stroke_brush_size: 0.75 }");
+    ASSERT_TRUE(effect);
     EXPECT_EQ(effect->property("stroke_brush_size").toFloat(), 0.75f);
     EXPECT_EQ(effect->property("canvas_type").toString(), QStringLiteral("7648351e-1332-4812-883b-4d8e92f49613"));
     EXPECT_TRUE(effect->property("showPainting").toBool());
@@ -49,14 +63,10 @@ TEST(QmlModule, ImportingTheModuleRegistersTheTypeTheEffectAndTheResources)
 
 // The program paints a made-up picture in the background as it starts;
 // it finishes and lets its effect go.
-TEST(QmlModule, TheWarmUpPaintsOnceAndEnds)
+TEST_F(QmlModule, TheWarmUpPaintsOnceAndEnds)
 {
-    QQmlEngine engine;
-    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.5\nimport TEStrovane 1.0\nTPaintingWarmUp {}", QUrl());
-    std::unique_ptr<QObject> warmUp(component.create());
-    ASSERT_TRUE(warmUp) << component.errorString().toStdString();
+    const std::unique_ptr<QObject> warmUp = make("TPaintingWarmUp {}");
+    ASSERT_TRUE(warmUp);
     EXPECT_FALSE(warmUp->property("done").toBool());
     EXPECT_TRUE(QTest::qWaitFor([&] { return warmUp->property("done").toBool(); }, 120000));
 }
